@@ -80,16 +80,17 @@ TEST_F(FetchTest, HttpsAddressIsNeverRequestedInPlainText) {
   EXPECT_EQ(server.Connections()[0].received.find("GET"), std::string::npos);
 }
 
-TEST_F(FetchTest, AddressNotStartingWithLowerCaseHttpIsNotFetched) {
+TEST_F(FetchTest, AddressThatIsNoHttpAddressIsNotFetched) {
   TLoopbackServer server(std::map<std::string, TScript>{{"/", Respond(Page("x"))}});
   TPageFetcher fetcher(Options(server));
-  for (const char* address : {"HTTP://127.0.0.1/", " HTTP://127.0.0.1/", "ftp://127.0.0.1/", ""}) {
+  for (const char* address : {"ftp://127.0.0.1/", "127.0.0.1/", "//127.0.0.1/", ""}) {
     TPageInfo info;
     fetcher.FetchPageInfo(address, info);
     EXPECT_EQ(info.URL, address);
     EXPECT_EQ(info.Host, "");
     EXPECT_EQ(info.Page, "");
     EXPECT_EQ(info.StatusCode, 0);
+    EXPECT_EQ(info.Error, "");
   }
   EXPECT_TRUE(server.Connections().empty());
 }
@@ -154,18 +155,6 @@ TEST_F(FetchTest, RelativeAndAbsoluteRedirects) {
   EXPECT_EQ(relative.Title, "B");
 }
 
-TEST_F(FetchTest, RedirectWithoutLocationAsksForAnEmptyPage) {
-  TLoopbackServer server(TScript().ReadRequest().Send("HTTP/1.1 302 Found\r\nServer: x\r\n\r\n"));
-  TPageFetcher fetcher(Options(server));
-  TPageInfo info;
-  fetcher.FetchPageInfo("http://127.0.0.1/start", info);
-  const auto connections = server.Connections();
-  ASSERT_EQ(connections.size(), 10u);
-  EXPECT_EQ(connections[1].received, "GET  HTTP/1.0\r\nHOST: 127.0.0.1:80\r\n" + kUserAgent + "\r\n");
-  EXPECT_EQ(info.Page, "");
-  EXPECT_EQ(info.StatusCode, 302);
-}
-
 TEST_F(FetchTest, EndlessRedirectsMakeExactlyTenRequests) {
   TLoopbackServer server(std::map<std::string, TScript>{{"/loop", Redirect(302, "/loop")}});
   TPageFetcher fetcher(Options(server));
@@ -195,18 +184,37 @@ TEST_F(FetchTest, TenthResponseRedirectingElsewhereLeavesItsTargetInUrl) {
   EXPECT_EQ(info.StatusCode, 301);
 }
 
-TEST_F(FetchTest, AbsoluteTargetRefusedBySplitUrlEndsTheFetch) {
-  TLoopbackServer server(std::map<std::string, TScript>{{"/a", Redirect(302, "HTTP://127.0.0.1/b")},
-                                                        {"/b", Respond(Page("never"))}});
-  TPageFetcher fetcher(Options(server));
-  TPageInfo info;
-  fetcher.FetchPageInfo("http://127.0.0.1/a", info);
-  EXPECT_EQ(info.URL, "HTTP://127.0.0.1/b");
-  EXPECT_EQ(info.Host, "127.0.0.1");
-  EXPECT_EQ(info.Page, "/a");
-  EXPECT_EQ(info.Status, "HTTP/1.1 302 Found");
-  EXPECT_EQ(info.StatusCode, 302);
-  EXPECT_EQ(server.Connections().size(), 1u);
+TEST_F(FetchTest, BasicSignInOnlyWhenAskedAndOnlyToTheHostOfTheCredentials) {
+  const std::string challenge = HttpResponseText(
+      "HTTP/1.1 401 Unauthorized", {{"WWW-Authenticate", "Basic realm=\"x\""}}, "<title>no</title>");
+  const std::string authorization = "Authorization: Basic dXNlcjpwQHNz\r\n";  // user:p@ss
+  struct TCase {
+    std::string address;
+    std::string redirect;            // the answer to /a, empty: /a asks itself
+    std::vector<bool> authorized;    // per request, in order: did it carry the credentials
+  };
+  const TCase cases[] = {
+      {"http://user:p%40ss@127.0.0.1/a", "", {false, true}},                        // asked once, repeated once
+      {"http://127.0.0.1/a", "", {false}},                                          // nothing to answer with
+      {"http://user:p%40ss@127.0.0.1/a", "/b", {false, false, true}},               // same host keeps them
+      {"http://user:p%40ss@127.0.0.1/a", "http://localhost/b", {false, false}},     // another host never gets them
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address + " -> " + c.redirect);
+    std::map<std::string, TScript> routes{{"/b", Respond(challenge)}};
+    routes.emplace("/a", c.redirect.empty() ? Respond(challenge) : Redirect(302, c.redirect));
+    TLoopbackServer server(std::move(routes));
+    TPageFetcher fetcher(Options(server));
+    TPageInfo info;
+    fetcher.FetchPageInfo(c.address, info);
+    EXPECT_EQ(info.StatusCode, 401);
+    EXPECT_EQ(info.Title, "");
+    const auto connections = server.Connections();
+    ASSERT_EQ(connections.size(), c.authorized.size());
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+      EXPECT_EQ(connections[i].received.find(authorization) != std::string::npos, c.authorized[i]) << i;
+    }
+  }
 }
 
 TEST_F(FetchTest, StatusLineOddities) {
@@ -394,7 +402,8 @@ TEST_F(FetchTest, AddressesFromAServerAreEncodedAndTypedOnesKeptAsTyped) {
       {"/plain", "http://127.0.0.1/a'<b>", "/plain"},
   };
   for (const TCase& c : cases) {
-    TLoopbackServer server(std::map<std::string, TScript>{{"/a'<b>", Redirect(302, c.location)},
+    // The typed address goes out as a browser sends it: < and > encoded.
+    TLoopbackServer server(std::map<std::string, TScript>{{"/a'%3Cb%3E", Redirect(302, c.location)},
                                                           {c.page, Respond(Page("t"))}});
     TPageFetcher fetcher(Options(server));
     TPageInfo info;
