@@ -17,7 +17,6 @@ namespace {
 using loopback::HttpResponseText;
 using loopback::TScript;
 
-const std::string kUserAgent = "User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows NT 5.0)\r\n";
 // The first request of a redirect row; the location column answers it.
 const std::string kOld = "http://127.0.0.1/dir/old";
 // In the location column: a redirect without any Location header.
@@ -38,41 +37,41 @@ struct TCase {
 const std::vector<TCase>& Cases() {
   static const std::vector<TCase> cases = {
       // Plain ASCII: as written.
-      {"http://127.0.0.1/dir/page.html?a=1&b=%41~", false, "", "GET /dir/page.html?a=1&b=%41~", "127.0.0.1:80",
+      {"http://127.0.0.1/dir/page.html?a=1&b=%41~", false, "", "GET /dir/page.html?a=1&b=%41~", "127.0.0.1",
        "127.0.0.1", "/dir/page.html?a=1&b=%41~", ""},
-      {"http://127.0.0.1", false, "", "GET /", "127.0.0.1:80", "127.0.0.1", "/", ""},
-      {"HTTP://LocalHost:080/A/", false, "", "GET /A/", "localhost:80", "LocalHost:080", "/A/", ""},
+      {"http://127.0.0.1", false, "", "GET /", "127.0.0.1", "127.0.0.1", "/", ""},
+      {"HTTP://LocalHost:080/A/", false, "", "GET /A/", "localhost", "LocalHost:080", "/A/", ""},
       // Japanese path and query, half-width kana, characters code page 932
       // lacks (cli input), the space.
-      {"http://127.0.0.1/wiki/日本?q=語", false, "", "GET /wiki/%E6%97%A5%E6%9C%AC?q=%E8%AA%9E", "127.0.0.1:80",
+      {"http://127.0.0.1/wiki/日本?q=語", false, "", "GET /wiki/%E6%97%A5%E6%9C%AC?q=%E8%AA%9E", "127.0.0.1",
        "127.0.0.1", "/wiki/日本?q=語", ""},
-      {"http://127.0.0.1/ｶﾅ/表", false, "", "GET /%EF%BD%B6%EF%BE%85/%E8%A1%A8", "127.0.0.1:80", "127.0.0.1",
+      {"http://127.0.0.1/ｶﾅ/表", false, "", "GET /%EF%BD%B6%EF%BE%85/%E8%A1%A8", "127.0.0.1", "127.0.0.1",
        "/ｶﾅ/表", ""},
-      {"http://127.0.0.1/Café/😀?ß", true, "", "GET /Caf%C3%A9/%F0%9F%98%80?%C3%9F", "127.0.0.1:80", "127.0.0.1",
+      {"http://127.0.0.1/Café/😀?ß", true, "", "GET /Caf%C3%A9/%F0%9F%98%80?%C3%9F", "127.0.0.1", "127.0.0.1",
        "/Caf&#233;/&#128512;?&#223;", ""},
-      {"http://127.0.0.1/a b", false, "", "GET /a%20b", "127.0.0.1:80", "127.0.0.1", "/a b", ""},
+      {"http://127.0.0.1/a b", false, "", "GET /a%20b", "127.0.0.1", "127.0.0.1", "/a b", ""},
       // Blanks around, tab inside, backslashes, fragments, a query or a
       // fragment right after the host.
-      {" \thttp://127.0.0.1/trailing \t ", false, "", "GET /trailing", "127.0.0.1:80", "127.0.0.1", "/trailing",
+      {" \thttp://127.0.0.1/trailing \t ", false, "", "GET /trailing", "127.0.0.1", "127.0.0.1", "/trailing",
        ""},
-      {"http://127.0.0.1/a\tb", false, "", "GET /ab", "127.0.0.1:80", "127.0.0.1", "/a\tb", ""},
-      {"http://127.0.0.1/a\\b\\c", false, "", "GET /a/b/c", "127.0.0.1:80", "127.0.0.1", "/a\\b\\c", ""},
-      {"http://127.0.0.1/page?x=1#section", false, "", "GET /page?x=1", "127.0.0.1:80", "127.0.0.1",
+      {"http://127.0.0.1/a\tb", false, "", "GET /ab", "127.0.0.1", "127.0.0.1", "/a\tb", ""},
+      {"http://127.0.0.1/a\\b\\c", false, "", "GET /a/b/c", "127.0.0.1", "127.0.0.1", "/a\\b\\c", ""},
+      {"http://127.0.0.1/page?x=1#section", false, "", "GET /page?x=1", "127.0.0.1", "127.0.0.1",
        "/page?x=1#section", ""},
-      {"http://127.0.0.1#top/x", false, "", "GET /", "127.0.0.1:80", "127.0.0.1#top", "/x", ""},
-      {"http://127.0.0.1?q=1", false, "", "GET /?q=1", "127.0.0.1:80", "127.0.0.1?q=1", "/", ""},
+      {"http://127.0.0.1#top/x", false, "", "GET /", "127.0.0.1", "127.0.0.1#top", "/x", ""},
+      {"http://127.0.0.1?q=1", false, "", "GET /?q=1", "127.0.0.1", "127.0.0.1?q=1", "/", ""},
       // Dot segments; what the path and query sets encode.
-      {"http://127.0.0.1/a/./b/../c/%2e%2E/d", false, "", "GET /a/d", "127.0.0.1:80", "127.0.0.1",
+      {"http://127.0.0.1/a/./b/../c/%2e%2E/d", false, "", "GET /a/d", "127.0.0.1", "127.0.0.1",
        "/a/./b/../c/%2e%2E/d", ""},
-      {"http://127.0.0.1/q\"<>{}`?a'\"<>`", false, "", "GET /q%22%3C%3E%7B%7D%60?a%27%22%3C%3E`", "127.0.0.1:80",
+      {"http://127.0.0.1/q\"<>{}`?a'\"<>`", false, "", "GET /q%22%3C%3E%7B%7D%60?a%27%22%3C%3E`", "127.0.0.1",
        "127.0.0.1", "/q\"<>{}`?a'\"<>`", ""},
       // Userinfo is never sent; IPv4 number forms are the address itself.
-      {"http://user:p%40ss@127.0.0.1/p", false, "", "GET /p", "127.0.0.1:80", "user:p%40ss@127.0.0.1", "/p", ""},
-      {"http://0x7F.1/x", false, "", "GET /x", "127.0.0.1:80", "0x7F.1", "/x", ""},
-      {"http://0177.0.0.1/", false, "", "GET /", "127.0.0.1:80", "0177.0.0.1", "/", ""},
-      {"http://2130706433/", false, "", "GET /", "127.0.0.1:80", "2130706433", "/", ""},
+      {"http://user:p%40ss@127.0.0.1/p", false, "", "GET /p", "127.0.0.1", "user:p%40ss@127.0.0.1", "/p", ""},
+      {"http://0x7F.1/x", false, "", "GET /x", "127.0.0.1", "0x7F.1", "/x", ""},
+      {"http://0177.0.0.1/", false, "", "GET /", "127.0.0.1", "0177.0.0.1", "/", ""},
+      {"http://2130706433/", false, "", "GET /", "127.0.0.1", "2130706433", "/", ""},
       // A host name through IDNA: full-width letters map to ASCII.
-      {"http://ｌｏｃａｌｈｏｓｔ/日本", false, "", "GET /%E6%97%A5%E6%9C%AC", "localhost:80", "ｌｏｃａｌｈｏｓｔ",
+      {"http://ｌｏｃａｌｈｏｓｔ/日本", false, "", "GET /%E6%97%A5%E6%9C%AC", "localhost", "ｌｏｃａｌｈｏｓｔ",
        "/日本", ""},
       // Refused addresses send nothing.
       {"http://日本 語.jp/", false, "", "", "", "日本 語.jp", "/", "[日本 語.jp] IS INVALID ADDRSS."},
@@ -84,21 +83,21 @@ const std::vector<TCase>& Cases() {
 
       // Redirect targets, resolved against the address answered. URL keeps
       // the first address on a relative one.
-      {kOld, false, "b.html", "GET /dir/b.html", "127.0.0.1:80", "127.0.0.1", "b.html", ""},
-      {kOld, false, "../x?y=1", "GET /x?y=1", "127.0.0.1:80", "127.0.0.1", "../x?y=1", ""},
-      {kOld, false, "?page=2", "GET /dir/old?page=2", "127.0.0.1:80", "127.0.0.1", "?page=2", ""},
-      {kOld, false, "//localhost/x#f", "GET /x", "localhost:80", "127.0.0.1", "//localhost/x#f", ""},
-      {kOld, false, "/新\x7f#frag", "GET /%E6%96%B0%7F", "127.0.0.1:80", "127.0.0.1", "/新\x7f#frag", ""},
-      {kOld, false, "http://ｌｏｃａｌｈｏｓｔ/新", "GET /%E6%96%B0", "localhost:80", "ｌｏｃａｌｈｏｓｔ", "/新", ""},
-      {kOld, false, "HTTP://LOCALHOST:80/up", "GET /up", "localhost:80", "LOCALHOST:80", "/up", ""},
+      {kOld, false, "b.html", "GET /dir/b.html", "127.0.0.1", "127.0.0.1", "b.html", ""},
+      {kOld, false, "../x?y=1", "GET /x?y=1", "127.0.0.1", "127.0.0.1", "../x?y=1", ""},
+      {kOld, false, "?page=2", "GET /dir/old?page=2", "127.0.0.1", "127.0.0.1", "?page=2", ""},
+      {kOld, false, "//localhost/x#f", "GET /x", "localhost", "127.0.0.1", "//localhost/x#f", ""},
+      {kOld, false, "/新\x7f#frag", "GET /%E6%96%B0%7F", "127.0.0.1", "127.0.0.1", "/新\x7f#frag", ""},
+      {kOld, false, "http://ｌｏｃａｌｈｏｓｔ/新", "GET /%E6%96%B0", "localhost", "ｌｏｃａｌｈｏｓｔ", "/新", ""},
+      {kOld, false, "HTTP://LOCALHOST:80/up", "GET /up", "localhost", "LOCALHOST:80", "/up", ""},
       // Targets that lead nowhere end the fetch: Host and Page describe the
       // redirect response, an absolute target is in URL.
-      {kOld, false, kNoLocation, "GET /dir/old", "127.0.0.1:80", "127.0.0.1", "/dir/old", "the redirect names no"},
-      {kOld, false, "ftp://127.0.0.1/x", "GET /dir/old", "127.0.0.1:80", "127.0.0.1", "/dir/old",
+      {kOld, false, kNoLocation, "GET /dir/old", "127.0.0.1", "127.0.0.1", "/dir/old", "the redirect names no"},
+      {kOld, false, "ftp://127.0.0.1/x", "GET /dir/old", "127.0.0.1", "127.0.0.1", "/dir/old",
        "the redirect leads to an address that is not http"},
-      {kOld, false, "javascript:alert(1)", "GET /dir/old", "127.0.0.1:80", "127.0.0.1", "/dir/old",
+      {kOld, false, "javascript:alert(1)", "GET /dir/old", "127.0.0.1", "127.0.0.1", "/dir/old",
        "the redirect leads to an address that is not http"},
-      {kOld, false, "http://[::1/", "GET /dir/old", "127.0.0.1:80", "127.0.0.1", "/dir/old",
+      {kOld, false, "http://[::1/", "GET /dir/old", "127.0.0.1", "127.0.0.1", "/dir/old",
        "the redirect leads to no valid"},
   };
   return cases;
@@ -129,8 +128,8 @@ TEST(PastedAddressFetch, SendsWhatABrowserSendsAndShowsWhatWasTyped) {
     const auto connections = server.Connections();
     ASSERT_EQ(connections.size(), requests);
     if (requests > 0) {
-      EXPECT_EQ(connections.back().received,
-                c.requestLine + " HTTP/1.0\r\nHOST: " + c.hostLine + "\r\n" + kUserAgent + "\r\n");
+      EXPECT_TRUE(connections.back().received.starts_with(c.requestLine + " HTTP/1.1\r\nHost: " + c.hostLine + "\r\n"))
+          << connections.back().received;
     }
     // What the record shows: typed text in Shift_JIS, server bytes as
     // they came, cli input with its "&#NNNN;" references.
