@@ -1,6 +1,7 @@
 // Fetching through real proxies: tinyproxy (open, CONNECT to any port) and
 // squid (Basic sign-in), started with the TLS servers by
-// tests/support/run-proxy-tests (VELLUMARK_PROXY_*), and a loopback stand-in
+// tests/support/run-proxy-tests (VELLUMARK_PROXY_*), squid with NTLM sign-in
+// where the system can sign in so (Windows), and a loopback stand-in
 // that records what a proxy is sent.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Http/ProxySignIn.h"
 #include "Http/Tls.h"
 #include "Links/PageFetcher.h"
 #include "support/LoopbackServer.h"
@@ -39,6 +41,7 @@ std::string Expand(std::string text) {
       {"OPEN", Variable("VELLUMARK_PROXY_OPEN")},
       {"BASIC", Variable("VELLUMARK_PROXY_BASIC")},
       {"DEAD", Variable("VELLUMARK_PROXY_DEAD")},
+      {"NTLM", Variable("VELLUMARK_PROXY_NTLM")},
       {"USERINFO", "alice:s3cret%3Ap%40ss"},
   };
   for (const auto& [name, value] : names) {
@@ -63,6 +66,9 @@ TEST(ProxyFetch, ThroughRealProxies) {
   const std::string plain = "http://127.0.0.1:" + std::to_string(origin.Port()) + "/page";
   const std::string secure = "https://localhost:" + Variable("VELLUMARK_TLS_GOOD_PORT") + "/sni";
   const std::string wrongName = "https://localhost:" + Variable("VELLUMARK_TLS_WRONGNAME_PORT") + "/";
+  // Where the system cannot sign in by NTLM, the proxy's 407 stands.
+  const bool ntlm = StartProxySignIn("NTLM", "proxy.test", "user", "password") != nullptr;
+  const std::string ntlmRefused = "the proxy NTLM asks for credentials: the ones given were refused (407)";
   struct TRow {
     std::string proxy;   // http_proxy and https_proxy, or a proxy list after "list:"
     std::string bypass;  // the list's bypass list
@@ -82,6 +88,10 @@ TEST(ProxyFetch, ThroughRealProxies) {
       {"BASIC", "", secure, "", "the proxy BASIC asks for credentials (407)", false},
       {"http://alice:wrong@BASIC", "", plain, "", "the proxy BASIC asks for credentials: the ones given", false},
       {"http://alice:wrong@BASIC", "", secure, "", "the proxy BASIC asks for credentials: the ones given", false},
+      {"http://USERINFO@NTLM", "", plain, ntlm ? "plain page" : "", ntlm ? "" : ntlmRefused, ntlm},
+      {"http://USERINFO@NTLM", "", secure, ntlm ? "sni localhost" : "", ntlm ? "" : ntlmRefused, false},
+      {"http://alice:wrong@NTLM", "", plain, "", ntlmRefused, false},
+      {"http://alice:wrong@NTLM", "", secure, "", ntlmRefused, false},
       {"DEAD", "", plain, "", "the proxy DEAD cannot be reached: ", false},
       {"DEAD", "", secure, "", "the proxy DEAD cannot be reached: ", false},
       {"http://proxy.invalid:3128", "", plain, "", "the proxy proxy.invalid:3128 cannot be reached: ", false},
